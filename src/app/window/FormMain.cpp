@@ -408,7 +408,10 @@ void TMainForm::OpenPaths(const QStringList& paths) {
   if (paths.isEmpty()) return;
   const QFileInfo first(paths.front());
   if (first.isDir()) {
+    // Its first picture is shown, as at start-up: the preview and the status line must
+    // not keep a picture of the folder that was open before.
     edtPath->setText(first.absoluteFilePath());
+    SelectFirst();
     return;
   }
   edtPath->setText(first.absolutePath());

@@ -332,6 +332,23 @@ TEST_F(MainFormTest, OpenedOrDroppedFilesSelectThemInTheirFolder) {
   EXPECT_EQ(f.FileList->count(), 3);
 }
 
+// Started on another folder than the stored one: that folder's first picture is selected
+// and named, never the stored folder's, which the list no longer shows.
+TEST_F(MainFormTest, AFolderOpenedAtStartShowsItsOwnFirstPicture) {
+  AddPicture("a.bmp", 8, 8);
+  velora::test::TempDir other;
+  velora::TBitmap bitmap;
+  velora::test::FillPattern(bitmap, 8, 8, 2);
+  bitmap.SaveFile(other.Path("zebra.bmp"));
+  WriteSettings("[Settings]\nLastPath=" + Folder() + "\nchkPreview=0\n");
+  TMainForm& f = MakeForm();
+  ASSERT_TRUE(Status().contains("a.bmp"));
+  f.OpenPaths({QString::fromStdString(other.Root())});
+  ASSERT_EQ(f.FileList->count(), 1);
+  EXPECT_TRUE(f.FileList->item(0)->isSelected());
+  EXPECT_EQ(Status().toStdString(), "Current image: " + other.Path("zebra.bmp"));
+}
+
 // A damaged picture is written as far as it reads and named in a warning line; an empty
 // file is a picture that cannot be opened.
 TEST_F(MainFormTest, DamagedAndEmptyPicturesAreLoggedAsSuch) {
