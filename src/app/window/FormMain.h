@@ -120,6 +120,7 @@ class TMainForm : public QMainWindow {
   void btnResultClick();
   void btnBrowseClick();
   void edtPath2Change();
+  void chkIncludeSubfoldersClick();
 
   void mnuLicenseClick();
   void btnAgreeClick();
@@ -176,8 +177,8 @@ class TMainForm : public QMainWindow {
   void StartLogSection(const char* heading);
   std::string RunOutputFolder(const std::string& folder, bool& ok);
   struct ActiveRun;
-  void RunPictures(const std::vector<std::string>& sources, const std::string& folder,
-                   const std::string& output, bool batch, const char* timingPrefix);
+  void RunPictures(const std::vector<RunSource>& sources, const std::string& folder, bool batch,
+                   const char* timingPrefix);
   void ShowRunResults();
   void ShowRunPicture(ActiveRun& run, RunPicture& picture);
   void EndRun(const char* timingPrefix, uint32_t startTick, uint32_t pausedMs);
@@ -192,6 +193,7 @@ class TMainForm : public QMainWindow {
   void WireUpdates();
   void SelectFirst();
   void SelectNames(const QStringList& names);
+  void WhenListed(std::function<void()> step);
   QStringList SelectedNames() const;
   std::string ListFolder() const;
   bool RunFolderAgrees();
@@ -205,6 +207,7 @@ class TMainForm : public QMainWindow {
   bool closing_ = false;  // a close waits for the update check to return
   std::unique_ptr<TSkinEngine> skin_;
   QProgressBar* runProgress_ = nullptr;
+  std::function<void()> afterListing_;  // waits for the list's reading of subfolders
 
  public:
   // ---- Controls (owned by the window through Qt's parent links) ----
@@ -213,6 +216,7 @@ class TMainForm : public QMainWindow {
   TPathEdit* edtPath = nullptr;
   QPushButton* btnBrowse = nullptr;
   TFilterComboBox* FilterCombo = nullptr;
+  QCheckBox* chkIncludeSubfolders = nullptr;
   TInternetLabel* InternetLabel = nullptr;
 
   QFrame* pnlLeft = nullptr;

@@ -114,6 +114,9 @@ void TMainForm::LoadSettings() {
   } else {
     edtPath->setText(lastPath);
   }
+  // After the folder: turned on before it, the list would first read the whole tree below
+  // the folder it showed until then.
+  LoadCheck(chkIncludeSubfolders, ini.ReadBool(kSettings, "chkIncludeSubfolders", false));
 
   trkQualityChange();
 }
@@ -182,6 +185,7 @@ void TMainForm::SaveSettings() {
   ini.WriteBool(kSettings, "chkProtect", chkProtect->isChecked());
   ini.WriteBool(kSettings, "chkOverwrite", chkOverwrite->isChecked());
   ini.WriteBool(kSettings, "chkNeverEnlarge", chkNeverEnlarge->isChecked());
+  ini.WriteBool(kSettings, "chkIncludeSubfolders", chkIncludeSubfolders->isChecked());
   ini.WriteString(kSettings, "LastPath", edtPath->text().toStdString());
 }
 

@@ -201,6 +201,7 @@ TEST_F(MainFormTest, SavesEveryValueInItsSectionInOrder) {
                          "chkProtect=1",
                          "chkOverwrite=1",
                          "chkNeverEnlarge=0",
+                         "chkIncludeSubfolders=0",
                          "LastPath="};
   size_t at = 0;
   for (const char* piece : order) {
