@@ -153,6 +153,8 @@ void TTarnoFileList::SetShowGlyphs(bool show) {
 void TTarnoFileList::SetIncludeSubfolders(bool include) {
   if (include == m_includeSubfolders) return;
   m_includeSubfolders = include;
+  // A long relative name keeps its end, the file's own name, in view.
+  setTextElideMode(include ? Qt::ElideMiddle : Qt::ElideRight);
   Reread();
 }
 

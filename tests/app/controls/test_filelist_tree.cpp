@@ -67,6 +67,8 @@ TEST_F(FileListTreeTest, ListsEveryFolderInTheOrderOfNamesAndEntersNothingItMust
   EXPECT_EQ(Names(*list), kTree);
   EXPECT_EQ(listed.count(), 1);
   EXPECT_TRUE(messages.empty());
+  // Too long for the list, a relative name keeps the file's own name in view.
+  EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
 
   // The same rules of mask and hidden files hold in every folder.
   list->SetMask("*.png");
@@ -87,6 +89,7 @@ TEST_F(FileListTreeTest, ListsEveryFolderInTheOrderOfNamesAndEntersNothingItMust
   // Off again: the folder alone, read at once.
   list->SetIncludeSubfolders(false);
   EXPECT_FALSE(list->Reading());
+  EXPECT_EQ(list->textElideMode(), Qt::ElideRight);
   EXPECT_EQ(Names(*list), QStringList({"A.jpg", "A.jpg", "b.png", "notes.txt"}));
 }
 

@@ -76,6 +76,10 @@ TEST_F(SubfoldersTest, TheBoxListsTheTreeAndItsPicturesPreviewAndConvertIntoTheS
     EXPECT_TRUE(Exists(std::string("Output/") + output)) << output;
   }
   EXPECT_FALSE(Exists("Output/2024/May/a (2).jpg"));
+  // The list followed the run through the subfolders' entries and stayed on its folder.
+  EXPECT_EQ(f.FileList->currentItem()->text(), "2024/May/C.bmp");
+  EXPECT_EQ(f.FileList->Folder().toStdString() + "/", Folder());
+  EXPECT_EQ(velora::app::test::Names(*f.FileList), kTree);
   EXPECT_FALSE(Exists("Output/Output"));
   EXPECT_TRUE(messages.empty());
 
