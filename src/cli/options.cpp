@@ -4,6 +4,7 @@
 
 #include "jobs/run_threads.h"
 #include "resample/filters.h"
+#include "util/choice_words.h"
 
 namespace velora::cli {
 
@@ -39,35 +40,11 @@ bool ParseFactor(const std::string& text, int& whole, int& tenths) {
   return whole >= kRoundBox.Lower && whole <= kRoundBox.Upper;
 }
 
-// The words of an option whose value is one of a few, and what each stands for.
-template <class T>
-struct Choice {
-  const char* word;
-  T value;
-};
-constexpr Choice<ResizeMode> kModes[] = {
+// The words of --mode.
+constexpr ChoiceWordRow<ResizeMode> kModes[] = {
     {"decrease", ResizeMode::DecreaseTimes}, {"increase", ResizeMode::IncreaseTimes},
     {"size", ResizeMode::SameSize},          {"width", ResizeMode::SameWidth},
     {"height", ResizeMode::SameHeight},      {"fit", ResizeMode::FitInBox}};
-constexpr Choice<OutputFormat> kFormats[] = {{"jpeg", OutputFormat::Jpeg},
-                                             {"png", OutputFormat::Png},
-                                             {"webp", OutputFormat::Webp},
-                                             {"same", OutputFormat::Same}};
-constexpr Choice<MetadataChoice> kMetadataChoices[] = {{"none", MetadataChoice::None},
-                                                       {"no-location", MetadataChoice::NoLocation},
-                                                       {"all", MetadataChoice::All}};
-
-template <class T, size_t N>
-bool ParseChoice(const std::string& word, const Choice<T> (&choices)[N], T& value) {
-  for (const Choice<T>& choice : choices) {
-    if (word == choice.word) {
-      value = choice.value;
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 const char* UsageText() {
@@ -159,7 +136,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       o.Version = true;
     } else if (arg == "--mode") {
       if (!needValue()) return false;
-      if (!ParseChoice(value, kModes, s.Mode)) {
+      if (!FindChoiceValue(kModes, value, s.Mode)) {
         error = "unknown mode '" + value + "'";
         return false;
       }
@@ -194,13 +171,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
     } else if (arg == "--format") {
       if (!needValue()) return false;
-      if (!ParseChoice(value, kFormats, s.Format)) {
+      if (!ParseChoiceWord(value, s.Format)) {
         error = "unknown format '" + value + "' (jpeg, png, webp or same)";
         return false;
       }
     } else if (arg == "--metadata") {
       if (!needValue()) return false;
-      if (!ParseChoice(value, kMetadataChoices, s.Metadata)) {
+      if (!ParseChoiceWord(value, s.Metadata)) {
         error = "unknown metadata choice '" + value + "' (none, no-location or all)";
         return false;
       }

@@ -152,6 +152,7 @@ void TMainForm::Wire() {
     spnZecimal->selectAll();
   });
   connect(trkQuality, &QSlider::valueChanged, this, &TMainForm::trkQualityChange);
+  connect(cmbFormat, &QComboBox::currentIndexChanged, this, &TMainForm::cmbFormatChange);
   connect(spnHideHint, &TSpinEdit::Changed, this, &TMainForm::spnHideHintChange);
   connect(spnOpacity, &TSpinEdit::Changed, this, &TMainForm::spnOpacityChange);
   connect(chkTrayIcon, &QCheckBox::clicked, this, &TMainForm::chkTrayIconClick);
@@ -214,6 +215,8 @@ ResizeSettings TMainForm::CurrentSettings() const {
   s.SideLength = spnWH->Value();
   s.FilterIndex = cmbResampleQ->currentIndex();
   s.Quality = trkQuality->value();
+  s.Format = static_cast<OutputFormat>(cmbFormat->currentData().toInt());
+  s.Metadata = static_cast<MetadataChoice>(cmbMetadata->currentData().toInt());
   s.AddFilterName = chkAddFltName->isChecked();
   s.OverwriteOutput = chkOverwrite->isChecked();
   s.ProtectHuge = chkProtect->isChecked();
@@ -258,6 +261,15 @@ void TMainForm::spnZecimalChange() {
 
 void TMainForm::btn43Click() {
   spnHeight->SetValue(HeightForFourThirds(spnWidth->Value()));
+}
+
+// PNG is lossless: the quality and the JPEG size estimate say nothing about it.
+void TMainForm::cmbFormatChange() {
+  const bool lossless = CurrentSettings().Format == OutputFormat::Png;
+  for (QWidget* part : std::initializer_list<QWidget*>{lblQuality1, trkQuality, lblQualityTicks,
+                                                       lblQuality2, Label7, proBar}) {
+    part->setEnabled(!lossless);
+  }
 }
 
 void TMainForm::trkQualityChange() {

@@ -109,6 +109,7 @@ class TMainForm : public QMainWindow {
   void spnZecimalChange();
   void btn43Click();
   void trkQualityChange();
+  void cmbFormatChange();
 
   void actStartExecute();
   void actAbortExecute();
@@ -242,6 +243,8 @@ class TMainForm : public QMainWindow {
   QLabel* lblQuality2 = nullptr;
   QLabel* Label7 = nullptr;
   QProgressBar* proBar = nullptr;
+  QLabel* lblFormat = nullptr;
+  QComboBox* cmbFormat = nullptr;
   QGroupBox* grpImgSize = nullptr;
   QRadioButton* radXDecrease = nullptr;
   QRadioButton* radXIncrease = nullptr;
@@ -294,6 +297,8 @@ class TMainForm : public QMainWindow {
   QLabel* Label5 = nullptr;
   QComboBox* cmbResampleQ = nullptr;
   QCheckBox* chkAddFltName = nullptr;
+  QLabel* lblMetadata = nullptr;
+  QComboBox* cmbMetadata = nullptr;
   QCheckBox* chkOverwrite = nullptr;
 
   QPlainTextEdit* mmoLicense = nullptr;

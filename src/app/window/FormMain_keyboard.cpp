@@ -19,16 +19,16 @@ namespace velora::app {
 void TMainForm::SetTabOrder() {
   const QList<QWidget*> header = {edtPath, btnBrowse, FilterCombo, chkIncludeSubfolders};
   const QList<QWidget*> left = {FileList, btnRefresh, btnSellAll, btnInvert};
-  const QList<QWidget*> resizer = {trkQuality,      radXDecrease,  radXIncrease, radSameSize,
-                                   radSameWidth,    radSameHeight, radFitInBox,  spnWH,
-                                   chkNeverEnlarge, spnRound,      spnZecimal,   spnWidth,
-                                   spnHeight,       btn43,         btnStart,     btnAbort,
-                                   btnResult,       btnManual,     btnSupport};
-  const QList<QWidget*> settings = {
-      btnDesktopShortcut, chkAutoStartUp,  spnAutoUpdate, radHintsOff,
-      radHintsTooltips,   radHintsStatBar, spnHideHint,   chkSkins,
-      chkSounds,          chkTrayIcon,     spnOpacity,    chkProtect,
-      chkPreview,         cmbResampleQ,    chkAddFltName, chkOverwrite};
+  const QList<QWidget*> resizer = {trkQuality,  cmbFormat,       radXDecrease,  radXIncrease,
+                                   radSameSize, radSameWidth,    radSameHeight, radFitInBox,
+                                   spnWH,       chkNeverEnlarge, spnRound,      spnZecimal,
+                                   spnWidth,    spnHeight,       btn43,         btnStart,
+                                   btnAbort,    btnResult,       btnManual,     btnSupport};
+  const QList<QWidget*> settings = {btnDesktopShortcut, chkAutoStartUp,  spnAutoUpdate, radHintsOff,
+                                    radHintsTooltips,   radHintsStatBar, spnHideHint,   chkSkins,
+                                    chkSounds,          chkTrayIcon,     spnOpacity,    chkProtect,
+                                    chkPreview,         cmbResampleQ,    chkAddFltName, cmbMetadata,
+                                    chkOverwrite};
   const QList<QWidget*> order = header + left + QList<QWidget*>{PageControl->TabBar()} + resizer +
                                 settings + QList<QWidget*>{mmoLicense, btnAgree, Memo};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);

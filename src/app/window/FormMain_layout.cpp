@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -64,6 +65,17 @@ void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) 
 void Paint(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   SetColour(widget, role, colour);
   widget->setAutoFillBackground(true);
+}
+
+// A list of fixed choices, each row holding its choice as the row's data, with the label
+// that names it.
+template <class Choice>
+QComboBox* ChoiceList(QLabel* label, const char* name, const char* hint,
+                      std::initializer_list<std::pair<const char*, Choice>> rows) {
+  auto* list = Named(new QComboBox, name, hint);
+  for (const auto& [text, value] : rows) list->addItem(text, static_cast<int>(value));
+  label->setBuddy(list);
+  return list;
 }
 
 QPushButton* Button(const char* name, const char* caption, const char* hint = nullptr) {
@@ -257,6 +269,24 @@ QWidget* TMainForm::BuildResizerPage() {
   proBar->setRange(0, 296);
   proBar->setTextVisible(false);
   proBar->setFixedHeight(12);
+  // Greyed (for PNG) the estimate's fill fades as its caption does.
+  QPalette faded = proBar->palette();
+  faded.setColor(QPalette::Disabled, QPalette::Highlight,
+                 faded.color(QPalette::Disabled, QPalette::Mid));
+  proBar->setPalette(faded);
+
+  // The format beside the quality: PNG leaves the quality aside (see cmbFormatChange).
+  static const char* kFormatHint =
+      "The file format of the output images.\r\nJPEG and WebP are compressed "
+      "with the quality above; PNG is lossless and keeps transparency, as WebP "
+      "does.\r\n\"Same as the picture\" keeps JPEG, PNG and WebP pictures in "
+      "their format and saves the others as JPEG.";
+  lblFormat = Named(new QLabel("Save as:"), "lblFormat", kFormatHint);
+  cmbFormat = ChoiceList<OutputFormat>(lblFormat, "cmbFormat", kFormatHint,
+                                       {{"JPEG", OutputFormat::Jpeg},
+                                        {"PNG", OutputFormat::Png},
+                                        {"WebP", OutputFormat::Webp},
+                                        {"Same as the picture", OutputFormat::Same}});
 
   auto* quality = new QGridLayout(pnlTop);
   quality->setContentsMargins(8, 6, 8, 4);
@@ -269,7 +299,10 @@ QWidget* TMainForm::BuildResizerPage() {
   sizeRow->addWidget(Label7);
   sizeRow->addWidget(proBar, 1);
   quality->addLayout(sizeRow, 3, 0, 1, 2);
+  quality->addWidget(lblFormat, 0, 2);
+  quality->addWidget(cmbFormat, 1, 2);
   quality->setColumnStretch(0, 1);
+  quality->setColumnMinimumWidth(1, 32);
 
   // Mode.
   grpImgSize = Named(new QGroupBox("I want to:"), "grpImgSize");
@@ -514,14 +547,26 @@ QWidget* TMainForm::BuildSettingsPage() {
   chkAddFltName = Named(new QCheckBox("Add filter name to the image name"), "chkAddFltName",
                         "Append the name of the filter used at the end of the resulting file's "
                         "name.\r\nVery useful for comparing filters' quality.");
+  static const char* kMetadataHint =
+      "What the output images keep of the pictures' photo information (EXIF: "
+      "date taken, camera, exposure; XMP).\r\n\"Keep, without location\" "
+      "removes where the photo was taken.\r\nThe output is always upright, "
+      "so its orientation is reset; the old thumbnail is removed.";
+  lblMetadata = Named(new QLabel("Photo information:"), "lblMetadata", kMetadataHint);
+  cmbMetadata = ChoiceList<MetadataChoice>(lblMetadata, "cmbMetadata", kMetadataHint,
+                                           {{"Remove all", MetadataChoice::None},
+                                            {"Keep, without location", MetadataChoice::NoLocation},
+                                            {"Keep all", MetadataChoice::All}});
   auto* image = new QGridLayout(grpPreview);
   image->addWidget(chkProtect, 0, 0, 1, 2);
   image->addWidget(chkPreview, 1, 0, 1, 2);
   image->addWidget(Label5, 2, 0);
   image->addWidget(cmbResampleQ, 2, 1);
   image->addWidget(chkAddFltName, 3, 0, 1, 2);
+  image->addWidget(lblMetadata, 4, 0);
+  image->addWidget(cmbMetadata, 4, 1);
   image->setColumnStretch(1, 1);
-  image->setRowStretch(4, 1);
+  image->setRowStretch(5, 1);
 
   chkOverwrite =
       Named(new QCheckBox("Overwrite existing images"), "chkOverwrite",

@@ -38,6 +38,15 @@ void LoadNumber(TSpinEdit* box, int value) {
   box->SetValue(value);
 }
 
+// A list of choices selects the row of the stored word's choice; no word or an unknown one
+// selects the first row.
+template <class Choice>
+void LoadChoice(QComboBox* list, const std::string& word) {
+  Choice value = static_cast<Choice>(list->itemData(0).toInt());
+  ParseChoiceWord(word, value);
+  list->setCurrentIndex(std::max(0, list->findData(static_cast<int>(value))));
+}
+
 // Where a first start looks: the user's pictures, else the home folder; never the
 // program's own folder, which holds no pictures once installed.
 std::string StartFolder() {
@@ -106,6 +115,10 @@ void TMainForm::LoadSettings() {
   LoadCheck(chkProtect, ini.ReadBool(kSettings, "chkProtect", true));
   LoadCheck(chkOverwrite, ini.ReadBool(kSettings, "chkOverwrite", true));
   LoadCheck(chkNeverEnlarge, ini.ReadBool(kSettings, "chkNeverEnlarge", false));
+  // Files written before the formats and the photo information lack the keys: JPEG
+  // without photo information, as always. An unknown word keeps the same default.
+  LoadChoice<OutputFormat>(cmbFormat, ini.ReadString(kSettings, "cmbFormat", ""));
+  LoadChoice<MetadataChoice>(cmbMetadata, ini.ReadString(kSettings, "cmbMetadata", ""));
   // The folder takes effect whatever it is, also when it equals the box's text.
   const QString lastPath =
       QString::fromStdString(ini.ReadString(kSettings, "LastPath", StartFolder()));
@@ -185,6 +198,9 @@ void TMainForm::SaveSettings() {
   ini.WriteBool(kSettings, "chkProtect", chkProtect->isChecked());
   ini.WriteBool(kSettings, "chkOverwrite", chkOverwrite->isChecked());
   ini.WriteBool(kSettings, "chkNeverEnlarge", chkNeverEnlarge->isChecked());
+  const ResizeSettings resize = CurrentSettings();
+  ini.WriteString(kSettings, "cmbFormat", ChoiceWord(resize.Format));
+  ini.WriteString(kSettings, "cmbMetadata", ChoiceWord(resize.Metadata));
   ini.WriteBool(kSettings, "chkIncludeSubfolders", chkIncludeSubfolders->isChecked());
   ini.WriteString(kSettings, "LastPath", edtPath->text().toStdString());
 }

@@ -201,6 +201,8 @@ TEST_F(MainFormTest, SavesEveryValueInItsSectionInOrder) {
                          "chkProtect=1",
                          "chkOverwrite=1",
                          "chkNeverEnlarge=0",
+                         "cmbFormat=jpeg",
+                         "cmbMetadata=none",
                          "chkIncludeSubfolders=0",
                          "LastPath="};
   size_t at = 0;
