@@ -1,9 +1,8 @@
 #include "controls/TarnoFileListBox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <QDir>
 #include <QFutureWatcher>
