@@ -286,6 +286,7 @@ bool TTarnoFileList::StartTreeRead(const QString& folder) {
     promise->addResult(ListFolderTree(folder, filter, stop.get()));
     promise->finish();
   });
+  emit TreeReadingStarted();
   return true;
 }
 

@@ -117,6 +117,8 @@ class TTarnoFileList : public QListWidget {
   void OnSelectChaged();
   // The Delete key is about to remove the selected entries (from the list only).
   void OnDeleteItem(const QString& ItemName, int ItemPos);
+  // A reading of subfolders has begun; the list stays empty until Listed.
+  void TreeReadingStarted();
   // A reading has filled the list (at once, or when a reading of subfolders has ended).
   void Listed();
 

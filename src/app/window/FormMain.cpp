@@ -42,6 +42,14 @@
 
 namespace velora::app {
 
+namespace {
+
+QString ReadingTreeText(const QString& folder) {
+  return "Reading the subfolders of " + folder + " ...";
+}
+
+}  // namespace
+
 TMainForm::TMainForm(TMainFormServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
   UpdatePageURL = VELORA_UPDATE_PAGE_URL;
@@ -174,7 +182,11 @@ void TMainForm::Wire() {
   edtPath->setText("/");
   FilterCombo->SetFileList(FileList);
   connect(FileList, &TTarnoFileList::OnSelectChaged, this, &TMainForm::FileListSelectChaged);
+  // An empty list while a big tree is read would look like a folder without pictures.
+  connect(FileList, &TTarnoFileList::TreeReadingStarted, this,
+          [this] { StatBar->showMessage(ReadingTreeText(FileList->Folder())); });
   connect(FileList, &TTarnoFileList::Listed, this, [this] {
+    if (StatBar->currentMessage() == ReadingTreeText(FileList->Folder())) StatBar->clearMessage();
     if (const auto pending = std::exchange(afterListing_, nullptr)) pending();
   });
   // The run starts after the list has finished with the click (and told of the press).

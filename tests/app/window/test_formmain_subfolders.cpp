@@ -53,8 +53,13 @@ TEST_F(SubfoldersTest, TheBoxListsTheTreeAndItsPicturesPreviewAndConvertIntoTheS
   EXPECT_EQ(velora::app::test::Names(*f.FileList), QStringList({"a.bmp"}));
 
   QTest::mouseClick(box, Qt::LeftButton);
+  // While the tree is read, the status line says so rather than show an empty list alone.
+  if (f.FileList->Reading()) {
+    EXPECT_EQ(Status().toStdString(), "Reading the subfolders of " + pictures.Root() + " ...");
+  }
   ASSERT_TRUE(velora::app::test::WaitListed(*f.FileList));
   EXPECT_EQ(velora::app::test::Names(*f.FileList), kTree);
+  EXPECT_EQ(Status(), "");
 
   // A click on a relative entry shows that picture.
   velora::app::test::ClickRow(*f.FileList, 2);
@@ -153,6 +158,7 @@ TEST_F(SubfoldersTest, WhatWaitsForTheTreeAndWhatCannotBeMade) {
   // "Resize selected" before the tree is read: nothing starts, the user is told why.
   f.actRefresh->trigger();
   ASSERT_TRUE(f.FileList->Reading());
+  EXPECT_EQ(Status().toStdString(), "Reading the subfolders of " + pictures.Root() + " ...");
   f.actStartExecute();
   EXPECT_EQ(Texts(velora::MessageKind::Warning),
             std::vector<std::string>{
