@@ -1,5 +1,6 @@
 #pragma once
 // Reading and driving a TTarnoFileList as a user sees it.
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QStringList>
 #include <QTest>
@@ -21,6 +22,15 @@ inline QStringList SelectedNames(const QListWidget& list) {
     if (list.item(row)->isSelected()) names.append(list.item(row)->text());
   }
   return names;
+}
+
+// Lets the event loop run until a reading of subfolders has been shown; false when it has
+// not after ten seconds.
+inline bool WaitListed(const TTarnoFileList& list) {
+  QElapsedTimer clock;
+  clock.start();
+  while (list.Reading() && clock.elapsed() < 10000) QTest::qWait(5);
+  return !list.Reading();
 }
 
 inline void ClickRow(QListWidget& list, int row, Qt::MouseButton button = Qt::LeftButton,

@@ -77,9 +77,10 @@ class MainFormTest : public ::testing::Test {
     return *form;
   }
 
-  // A window past its first run, showing the picture folder, with "Image resizer" active.
-  TMainForm& ReadyForm() {
-    WriteSettings("[Settings]\nLastPath=" + Folder() + "\nchkPreview=0\n");
+  // A window past its first run, showing the picture folder, with "Image resizer" active;
+  // `settings` are more lines of the settings file's [Settings] section.
+  TMainForm& ReadyForm(const std::string& settings = "") {
+    WriteSettings("[Settings]\nLastPath=" + Folder() + "\nchkPreview=0\n" + settings);
     TMainForm& f = MakeForm();
     f.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&f));
@@ -105,6 +106,12 @@ class MainFormTest : public ::testing::Test {
     const std::string path = pictures.Path(name);
     bitmap.SaveFile(path);
     return path;
+  }
+
+  // velora-resize converting the picture folder into `outDir` with `options`, quietly.
+  std::string CliCommand(const std::string& options, const std::string& outDir) const {
+    return "'" + std::string(VELORA_BINARY_DIR) + "/src/cli/velora-resize' " + options +
+           " --quiet --output '" + outDir + "' '" + pictures.Root() + "'";
   }
 
   QString Status() const { return form->StatBar->currentMessage(); }

@@ -1,13 +1,17 @@
 #include "controls/TarnoFileListBox.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPromise>
 #include <QStyledItemDelegate>
+#include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -15,6 +19,7 @@
 
 #include "controls/file_mask.h"
 #include "controls/folder_scan.h"
+#include "controls/tree_listing.h"
 #include "util/TarnoTPU.h"
 
 namespace velora::app {
@@ -54,6 +59,19 @@ class SavedCurrentFolder {
 
 void ReportFolderError(const QString& folder, int error, bool report) {
   if (report) MsgError(std::string(std::strerror(error)) + "\r\n" + folder.toStdString());
+}
+
+// Subfolders the reading of a tree could not enter, in one report however many there are.
+void ReportUnreadableSubfolders(const QStringList& folders) {
+  constexpr qsizetype kNamed = 10;
+  std::string text = "Some subfolders could not be read and are not listed:";
+  for (qsizetype i = 0; i < folders.size() && i < kNamed; ++i) {
+    text += "\r\n" + folders[i].toStdString();
+  }
+  if (folders.size() > kNamed) {
+    text += "\r\n(and " + std::to_string(folders.size() - kNamed) + " more)";
+  }
+  MsgError(text);
 }
 
 bool IsReadOnly(const QString& name) {
@@ -108,6 +126,10 @@ TTarnoFileList::TTarnoFileList(QWidget* parent) : QListWidget(parent) {
   ReadFolder(m_folder);
 }
 
+TTarnoFileList::~TTarnoFileList() {
+  StopTreeRead();
+}
+
 void TTarnoFileList::SetMask(const QString& mask) {
   if (mask == m_mask) return;
   m_mask = mask;
@@ -127,6 +149,14 @@ void TTarnoFileList::SetShowGlyphs(bool show) {
   viewport()->update();
 }
 
+void TTarnoFileList::SetIncludeSubfolders(bool include) {
+  if (include == m_includeSubfolders) return;
+  m_includeSubfolders = include;
+  // A long relative name keeps its end, the file's own name, in view.
+  setTextElideMode(include ? Qt::ElideMiddle : Qt::ElideRight);
+  Reread();
+}
+
 void TTarnoFileList::Reread() {
   ReadFolder(m_folder);
 }
@@ -143,6 +173,13 @@ bool TTarnoFileList::ReadFolder(const QString& folder) {
   SavedCurrentFolder previous;
   if (::chdir(QFile::encodeName(folder).constData()) != 0) {
     ReportFolderError(folder, errno, m_reportErrors);
+    return false;
+  }
+  if (m_includeSubfolders) {
+    if (StartTreeRead(folder)) return true;
+    const int error = errno;
+    previous.Restore();
+    ReportFolderError(folder, error, m_reportErrors);
     return false;
   }
 
@@ -199,13 +236,84 @@ bool TTarnoFileList::ReadFolder(const QString& folder) {
   QStringList texts;
   texts.reserve(static_cast<qsizetype>(entries.size()));
   for (const Entry& entry : entries) texts.append(entry.text);
+  StopTreeRead();
   m_folder = folder;
   clear();
   addItems(texts);
   for (int row = 0; row < count(); ++row) {
     if (entries[static_cast<size_t>(row)].folder) item(row)->setData(kFolderEntryRole, true);
   }
+  emit Listed();
   return true;
+}
+
+// Starts reading the folder (already the current folder) and its subfolders on a worker
+// thread. The list empties at once and shows the busy cursor until the tree is read. False,
+// with errno set, when the folder itself cannot be opened: nothing changes then.
+bool TTarnoFileList::StartTreeRead(const QString& folder) {
+  DIR* top = ::opendir(".");
+  if (!top) return false;
+  ::closedir(top);
+
+  StopTreeRead();
+  TreeFilter filter;
+  filter.Patterns = SplitMask(m_mask);
+  filter.Hidden = m_fileType.testFlag(ftHidden);
+  filter.EveryEntry = m_fileType.testFlag(ftNormal);
+  filter.ReadOnly = m_fileType.testFlag(ftReadOnly);
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  m_treeStop = stop;
+  const quint64 number = ++m_readingNumber;
+  m_treeReading = true;
+  m_treeReports = m_reportErrors;
+  m_pendingFocus.clear();
+  m_folder = folder;
+  clear();
+  viewport()->setCursor(Qt::BusyCursor);
+
+  auto promise = std::make_shared<QPromise<TreeListing>>();
+  auto* watcher = new QFutureWatcher<TreeListing>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, number] {
+    watcher->deleteLater();
+    // A reading that another has overtaken shows nothing.
+    if (number == m_readingNumber && watcher->future().resultCount() > 0) {
+      ShowTree(watcher->result());
+    }
+  });
+  watcher->setFuture(promise->future());
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, folder, filter, stop] {
+    promise->addResult(ListFolderTree(folder, filter, stop.get()));
+    promise->finish();
+  });
+  emit TreeReadingStarted();
+  return true;
+}
+
+// Tells a tree reading under way that its result is no longer wanted.
+void TTarnoFileList::StopTreeRead() {
+  ++m_readingNumber;
+  if (m_treeStop) *m_treeStop = true;
+  m_treeStop.reset();
+  if (!m_treeReading) return;
+  m_treeReading = false;
+  viewport()->unsetCursor();
+}
+
+void TTarnoFileList::ShowTree(const TreeListing& listing) {
+  m_treeStop.reset();
+  m_treeReading = false;
+  viewport()->unsetCursor();
+  if (listing.TopRead) {
+    addItems(listing.Entries);
+    const QString pending = std::exchange(m_pendingFocus, QString());
+    if (!pending.isEmpty()) FocusEntry(pending);
+  }
+  emit Listed();
+  // The folder went away while it was read: said as for a folder that cannot be entered.
+  if (!listing.TopRead) ReportFolderError(m_folder, listing.Error, m_treeReports);
+  if (!listing.Unreadable.isEmpty() && m_treeReports)
+    ReportUnreadableSubfolders(listing.Unreadable);
 }
 
 void TTarnoFileList::ShowFolder(const QString& text) {
@@ -240,14 +348,19 @@ void TTarnoFileList::ShowFolder(const QString& text) {
     MsgError("Invalid file name - " + text.toStdString());
     return;
   }
-  // A file that is not among the selected entries is shown alone.
-  if (CurrentFileName().isEmpty()) {
+  // A file that is not among the selected entries is shown alone; not from a tree, which
+  // that would read again as a whole for one file.
+  if (CurrentFileName().isEmpty() && !m_includeSubfolders) {
     SetMask(name);
     FocusEntry(name);
   }
 }
 
 void TTarnoFileList::FocusEntry(const QString& name) {
+  if (m_treeReading) {
+    m_pendingFocus = name;
+    return;
+  }
   const QList<QListWidgetItem*> hits = findItems(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
   if (hits.isEmpty()) return;
   const QModelIndex index = indexFromItem(hits.first());

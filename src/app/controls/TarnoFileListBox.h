@@ -9,9 +9,13 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QString>
+#include <atomic>
+#include <memory>
 #include <utility>
 
 namespace velora::app {
+
+struct TreeListing;
 
 // The mask of every picture type the program reads, and the filter box's table of
 // descriptions and masks ("description|mask|description|mask...").
@@ -45,6 +49,8 @@ class TTarnoFileList : public QListWidget {
  public:
   // Reads the process's current folder with the picture mask, listing hidden files too.
   explicit TTarnoFileList(QWidget* parent = nullptr);
+  // A reading of subfolders still under way is told to stop; its result is dropped.
+  ~TTarnoFileList() override;
 
   // The folder listed: absolute, without a trailing "/" except for the root.
   QString Folder() const { return m_folder; }
@@ -59,12 +65,26 @@ class TTarnoFileList : public QListWidget {
   bool ShowGlyphs() const { return m_showGlyphs; }
   void SetShowGlyphs(bool show);
 
+  // With subfolders, the list shows the folder's files and then those of every subfolder
+  // below it, as names relative to the folder ("2024/May/IMG_1.jpg"; "Output" folders,
+  // hidden folders and links to folders are never entered). Such a reading runs on a worker
+  // thread, so a big tree never holds the window up: the list is empty until the whole
+  // tree has been read, and a reading overtaken by another (a new folder, mask or Refresh)
+  // is dropped. Folder entries ("[name]") are not listed then. Changing it rereads.
+  bool IncludeSubfolders() const { return m_includeSubfolders; }
+  void SetIncludeSubfolders(bool include);
+  // A reading of subfolders is under way.
+  bool Reading() const { return m_treeReading; }
+
   // Reads the folder again with the current mask. Clears the selection.
   void Reread();
   // Shows the folder named by a folder text ("/photos/"), makes a named file current
   // ("/photos/cat.png", or a bare "cat.png" of the folder listed), or sets a mask given with
   // wildcards. Relative texts are taken from the folder listed.
   void ShowFolder(const QString& text);
+  // Makes the entry of that exact text current without changing any selection (once the
+  // reading of subfolders under way has ended). Nothing happens when there is none.
+  void FocusEntry(const QString& name);
   // Flips the selection of every entry; the current entry stays.
   void InvertSelection();
   // Selects every entry.
@@ -97,6 +117,10 @@ class TTarnoFileList : public QListWidget {
   void OnSelectChaged();
   // The Delete key is about to remove the selected entries (from the list only).
   void OnDeleteItem(const QString& ItemName, int ItemPos);
+  // A reading of subfolders has begun; the list stays empty until Listed.
+  void TreeReadingStarted();
+  // A reading has filled the list (at once, or when a reading of subfolders has ended).
+  void Listed();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -108,7 +132,9 @@ class TTarnoFileList : public QListWidget {
  private:
   bool SwitchToFolder(const QString& folder);
   bool ReadFolder(const QString& folder);
-  void FocusEntry(const QString& name);
+  bool StartTreeRead(const QString& folder);
+  void StopTreeRead();
+  void ShowTree(const TreeListing& listing);
   void DeleteSelected();
   void NotifySelectChanged();
 
@@ -118,6 +144,12 @@ class TTarnoFileList : public QListWidget {
   bool m_showGlyphs = true;
   bool m_pressNotified = false;  // a double click handed back as a press has notified already
   bool m_reportErrors = true;    // a folder that cannot be read is reported
+  bool m_includeSubfolders = false;
+  bool m_treeReading = false;
+  bool m_treeReports = true;                      // m_reportErrors when the tree reading began
+  quint64 m_readingNumber = 0;                    // the latest reading; older results are dropped
+  std::shared_ptr<std::atomic<bool>> m_treeStop;  // tells the latest tree reading to end
+  QString m_pendingFocus;  // the entry to make current once the tree reading has ended
 };
 
 // The filter box: a drop-down list of descriptions whose choice sets the file list's mask.

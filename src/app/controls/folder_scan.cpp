@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -64,6 +65,26 @@ bool ScanFolder(const QString& folder, const std::function<bool(const QString& n
 bool NameLess(const QString& a, const QString& b) {
   const int order = QString::compare(a, b, Qt::CaseInsensitive);
   return order != 0 ? order < 0 : a < b;
+}
+
+bool EncodedNameLess(const std::string& a, const std::string& b) {
+  const auto ascii = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (!ascii(a) || !ascii(b))
+    return NameLess(QFile::decodeName(a.c_str()), QFile::decodeName(b.c_str()));
+  // As NameLess does it: letters folded to lower case first, then the exact characters.
+  const auto lower = [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  };
+  const size_t common = std::min(a.size(), b.size());
+  for (size_t i = 0; i < common; ++i) {
+    const char la = lower(a[i]), lb = lower(b[i]);
+    if (la != lb) return la < lb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;
 }
 
 QString AbsoluteFolder(const QString& base, const QString& path) {

@@ -3,6 +3,7 @@
 // of each wanted entry found by following links, and the order in which names are shown.
 #include <QString>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace velora::app {
@@ -30,6 +31,9 @@ inline bool IsHiddenName(const QString& name) {
 // The order of names on screen: alphabetical without regard to case; names that differ only
 // in case keep a fixed order among themselves.
 bool NameLess(const QString& a, const QString& b);
+// The same order for names as the file system holds them (in the locale's encoding); plain
+// ASCII names are compared without decoding them, which a walk over a big tree needs.
+bool EncodedNameLess(const std::string& a, const std::string& b);
 
 // The folder named by `path`, resolved against `base` when relative, with "." and ".."
 // taken out and without a trailing "/" (except for the root).

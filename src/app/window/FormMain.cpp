@@ -42,6 +42,14 @@
 
 namespace velora::app {
 
+namespace {
+
+QString ReadingTreeText(const QString& folder) {
+  return "Reading the subfolders of " + folder + " ...";
+}
+
+}  // namespace
+
 TMainForm::TMainForm(TMainFormServices services, QWidget* parent)
     : QMainWindow(parent), services_(std::move(services)) {
   UpdatePageURL = VELORA_UPDATE_PAGE_URL;
@@ -158,6 +166,7 @@ void TMainForm::Wire() {
   connect(chkTrayIcon, &QCheckBox::clicked, this, &TMainForm::chkTrayIconClick);
   connect(chkAutoStartUp, &QCheckBox::clicked, this, &TMainForm::chkAutoStartUpClick);
   connect(chkSkins, &QCheckBox::clicked, this, &TMainForm::chkSkinsClick);
+  connect(chkIncludeSubfolders, &QCheckBox::clicked, this, &TMainForm::chkIncludeSubfoldersClick);
 
   // The filter list always holds one of its rows: a typed text that names no filter reverts.
   connect(cmbResampleQ->lineEdit(), &QLineEdit::editingFinished, this, [this] {
@@ -173,6 +182,13 @@ void TMainForm::Wire() {
   edtPath->setText("/");
   FilterCombo->SetFileList(FileList);
   connect(FileList, &TTarnoFileList::OnSelectChaged, this, &TMainForm::FileListSelectChaged);
+  // An empty list while a big tree is read would look like a folder without pictures.
+  connect(FileList, &TTarnoFileList::TreeReadingStarted, this,
+          [this] { StatBar->showMessage(ReadingTreeText(FileList->Folder())); });
+  connect(FileList, &TTarnoFileList::Listed, this, [this] {
+    if (StatBar->currentMessage() == ReadingTreeText(FileList->Folder())) StatBar->clearMessage();
+    if (const auto pending = std::exchange(afterListing_, nullptr)) pending();
+  });
   // The run starts after the list has finished with the click (and told of the press).
   connect(FileList, &QListWidget::itemDoubleClicked, this, &TMainForm::FileListDblClick,
           Qt::QueuedConnection);
@@ -321,6 +337,18 @@ void TMainForm::edtPath2Change() {
   velora::app::edtPath2Change(*edtPath, *FileList);
 }
 
+void TMainForm::chkIncludeSubfoldersClick() {
+  FileList->SetIncludeSubfolders(chkIncludeSubfolders->isChecked());
+}
+
+// Runs `step` once the list's reading of subfolders has ended, if the list still shows
+// the same folder then; a later step takes the place of an earlier one.
+void TMainForm::WhenListed(std::function<void()> step) {
+  afterListing_ = [this, folder = FileList->Folder(), step = std::move(step)] {
+    if (FileList->Folder() == folder) step();
+  };
+}
+
 std::string TMainForm::ListFolder() const {
   return WithTrailingDelimiter(FileList->Folder().toStdString());
 }
@@ -343,6 +371,10 @@ QStringList TMainForm::SelectedNames() const {
 }
 
 void TMainForm::SelectNames(const QStringList& names) {
+  if (FileList->Reading()) {
+    WhenListed([this, names] { SelectNames(names); });
+    return;
+  }
   FileList->clearSelection();
   bool first = true;
   for (int i = 0; i < FileList->count(); ++i) {
@@ -357,6 +389,10 @@ void TMainForm::SelectNames(const QStringList& names) {
 // Selects the first entry and shows it in the preview, as a click on it would: a selected
 // entry beside a preview of something else would look like a fault.
 void TMainForm::SelectFirst() {
+  if (FileList->Reading()) {
+    WhenListed([this] { SelectFirst(); });
+    return;
+  }
   if (FileList->count() == 0) return;
   FileList->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
   FileListSelectChaged();

@@ -121,6 +121,7 @@ class TMainForm : public QMainWindow {
   void btnResultClick();
   void btnBrowseClick();
   void edtPath2Change();
+  void chkIncludeSubfoldersClick();
 
   void mnuLicenseClick();
   void btnAgreeClick();
@@ -177,8 +178,8 @@ class TMainForm : public QMainWindow {
   void StartLogSection(const char* heading);
   std::string RunOutputFolder(const std::string& folder, bool& ok);
   struct ActiveRun;
-  void RunPictures(const std::vector<std::string>& sources, const std::string& folder,
-                   const std::string& output, bool batch, const char* timingPrefix);
+  void RunPictures(const std::vector<RunSource>& sources, const std::string& folder, bool batch,
+                   const char* timingPrefix);
   void ShowRunResults();
   void ShowRunPicture(ActiveRun& run, RunPicture& picture);
   void EndRun(const char* timingPrefix, uint32_t startTick, uint32_t pausedMs);
@@ -193,6 +194,7 @@ class TMainForm : public QMainWindow {
   void WireUpdates();
   void SelectFirst();
   void SelectNames(const QStringList& names);
+  void WhenListed(std::function<void()> step);
   QStringList SelectedNames() const;
   std::string ListFolder() const;
   bool RunFolderAgrees();
@@ -206,6 +208,7 @@ class TMainForm : public QMainWindow {
   bool closing_ = false;  // a close waits for the update check to return
   std::unique_ptr<TSkinEngine> skin_;
   QProgressBar* runProgress_ = nullptr;
+  std::function<void()> afterListing_;  // waits for the list's reading of subfolders
 
  public:
   // ---- Controls (owned by the window through Qt's parent links) ----
@@ -214,6 +217,7 @@ class TMainForm : public QMainWindow {
   TPathEdit* edtPath = nullptr;
   QPushButton* btnBrowse = nullptr;
   TFilterComboBox* FilterCombo = nullptr;
+  QCheckBox* chkIncludeSubfolders = nullptr;
   TInternetLabel* InternetLabel = nullptr;
 
   QFrame* pnlLeft = nullptr;

@@ -17,7 +17,7 @@
 namespace velora::app {
 
 void TMainForm::SetTabOrder() {
-  const QList<QWidget*> header = {edtPath, btnBrowse, FilterCombo};
+  const QList<QWidget*> header = {edtPath, btnBrowse, FilterCombo, chkIncludeSubfolders};
   const QList<QWidget*> left = {FileList, btnRefresh, btnSellAll, btnInvert};
   const QList<QWidget*> resizer = {trkQuality,  cmbFormat,       radXDecrease,  radXIncrease,
                                    radSameSize, radSameWidth,    radSameHeight, radFitInBox,

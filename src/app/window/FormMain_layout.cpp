@@ -186,6 +186,10 @@ QWidget* TMainForm::BuildHeader() {
   FilterCombo = Named(new TFilterComboBox, "FilterCombo",
                       "Select which type of pictures you want to process");
   FilterCombo->setFixedWidth(228);
+  chkIncludeSubfolders =
+      Named(new QCheckBox("Include subfolders"), "chkIncludeSubfolders",
+            "Also list the pictures in every subfolder of this folder (never the \"Output\" "
+            "folders).\r\nTheir outputs go into the same subfolders under \"Output\".");
   InternetLabel = Named(new TInternetLabel("www"), "InternetLabel");
 
   auto* grid = new QGridLayout(pnlHeader);
@@ -193,10 +197,12 @@ QWidget* TMainForm::BuildHeader() {
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(2);
   grid->addWidget(Label6, 0, 0, 1, 2);
-  grid->addWidget(InternetLabel, 0, 3, Qt::AlignRight | Qt::AlignTop);
+  grid->addWidget(InternetLabel, 0, 4, Qt::AlignRight | Qt::AlignTop);
   grid->addWidget(edtPath, 1, 0);
   grid->addWidget(btnBrowse, 1, 1);
   grid->addWidget(FilterCombo, 1, 3);
+  // Beside the filter box: both say which files the list shows.
+  grid->addWidget(chkIncludeSubfolders, 1, 4);
   grid->setColumnStretch(0, 1);
   grid->setColumnMinimumWidth(2, 12);
   return pnlHeader;

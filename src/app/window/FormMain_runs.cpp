@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <ctime>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "controls/PATHEdit.h"
@@ -56,6 +57,35 @@ class RunScope {
   bool& active_;
 };
 
+// Creates an output folder. A folder that cannot be made is reported once with the
+// system's reason.
+bool MakeOutputFolder(const std::string& output) {
+  if (ForceFolder(output)) return true;
+  std::error_code error;
+  std::filesystem::create_directories(output, error);
+  const std::string reason = error ? error.message() : "not a folder";
+  MsgError("Cannot create the output folder: " + output + "\r\n" + reason);
+  return false;
+}
+
+// The run's picture of a list entry. An entry below a subfolder ("2024/May/IMG_1.jpg", in
+// a list that includes subfolders) has its output in the same subfolder under Output/.
+RunSource SourceOf(const std::string& folder, const std::string& output, const QString& name) {
+  const std::string relative = name.toStdString();
+  return {folder + relative, output + FolderPart(relative)};
+}
+
+// Creates the subfolders under Output/ that the sources' outputs go to; false after the
+// first that cannot be made.
+bool MakeSourceFolders(const std::vector<RunSource>& sources) {
+  std::set<std::string> folders;
+  for (const RunSource& source : sources) folders.insert(source.OutputFolder);
+  for (const std::string& folder : folders) {
+    if (!MakeOutputFolder(folder)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void TMainForm::LogLine(const QString& line) {
@@ -78,13 +108,7 @@ void TMainForm::StartLogSection(const char* heading) {
 // the system's reason, and the run ends there.
 std::string TMainForm::RunOutputFolder(const std::string& folder, bool& ok) {
   const std::string output = folder + "Output/";
-  ok = ForceFolder(output);
-  if (!ok) {
-    std::error_code error;
-    std::filesystem::create_directories(output, error);
-    const std::string reason = error ? error.message() : "not a folder";
-    MsgError("Cannot create the output folder: " + output + "\r\n" + reason);
-  }
+  ok = MakeOutputFolder(output);
   return output;
 }
 
@@ -98,13 +122,12 @@ void TMainForm::EndRun(const char* timingPrefix, uint32_t startTick, uint32_t pa
 
 // Converts the sources into the output folder with the settings as they are now, and
 // shows each picture's result when every earlier one has been shown.
-void TMainForm::RunPictures(const std::vector<std::string>& sources, const std::string& folder,
-                            const std::string& output, bool batch, const char* timingPrefix) {
+void TMainForm::RunPictures(const std::vector<RunSource>& sources, const std::string& folder,
+                            bool batch, const char* timingPrefix) {
   RunScope scope(runActive_);
   const ResizeSettings settings = CurrentSettings();
   RunPlan plan;
   plan.Settings = settings;
-  plan.OutputFolder = output;
   plan.Sources = sources;
   // An unusable factor stops the run at the first picture that gets that far, so the
   // pictures are taken strictly one after the other then.
@@ -158,7 +181,13 @@ void TMainForm::ShowRunResults() {
 void TMainForm::ShowRunPicture(ActiveRun& run, RunPicture& picture) {
   // The list follows the run while it shows the run's folder.
   if (run.Batch && ListFolder() == run.Folder && FileExists(picture.Source)) {
-    FileList->ShowFolder(QString::fromStdString(picture.Source.substr(run.Folder.size())));
+    const QString name = QString::fromStdString(picture.Source.substr(run.Folder.size()));
+    // A name below a subfolder is an entry of a list with subfolders, never a folder to go to.
+    if (!name.contains('/')) {
+      FileList->ShowFolder(name);
+    } else if (FileList->IncludeSubfolders()) {
+      FileList->FocusEntry(name);
+    }
   }
   if (picture.Graphic) {
     if (run.PreviewFollows) {
@@ -197,6 +226,10 @@ void TMainForm::actStartExecute() {
   AbortRequested = false;
   imgLoader->SetStretch(true);
   trkQualityChange();
+  if (FileList->Reading()) {
+    MsgWarning("The list of pictures is still being read. Please wait until it is shown.");
+    return;
+  }
   if (FileList->count() == 0) {
     MsgWarning("No pictures to process");
     return;
@@ -215,10 +248,14 @@ void TMainForm::actStartExecute() {
     EndRun("Batch job done in ", TickCount(), 0);
     return;
   }
+  std::vector<RunSource> sources;
+  for (const QString& name : SelectedNames()) sources.push_back(SourceOf(folder, output, name));
+  if (!MakeSourceFolders(sources)) {
+    EndRun("Batch job done in ", TickCount(), 0);
+    return;
+  }
   StartLogSection(kLogNewBatch);
-  std::vector<std::string> sources;
-  for (const QString& name : SelectedNames()) sources.push_back(folder + name.toStdString());
-  RunPictures(sources, folder, output, true, "Batch job done in ");
+  RunPictures(sources, folder, true, "Batch job done in ");
   FinishDeferredClose();
 }
 
@@ -238,10 +275,14 @@ void TMainForm::FileListDblClick() {
     EndRun("Job done in ", TickCount(), 0);
     return;
   }
-  const std::string source = FileList->CurrentFilePath().toStdString();
-  if (!FileExistsMsg(source)) return;
+  const RunSource source = SourceOf(folder, output, FileList->CurrentFileName());
+  if (!FileExistsMsg(FileList->CurrentFilePath().toStdString())) return;
+  if (!MakeSourceFolders({source})) {
+    EndRun("Job done in ", TickCount(), 0);
+    return;
+  }
   StartLogSection(kLogSingleImage);
-  RunPictures({source}, folder, output, false, "Job done in ");
+  RunPictures({source}, folder, false, "Job done in ");
   FinishDeferredClose();
 }
 

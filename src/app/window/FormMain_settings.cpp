@@ -127,6 +127,9 @@ void TMainForm::LoadSettings() {
   } else {
     edtPath->setText(lastPath);
   }
+  // After the folder: turned on before it, the list would first read the whole tree below
+  // the folder it showed until then.
+  LoadCheck(chkIncludeSubfolders, ini.ReadBool(kSettings, "chkIncludeSubfolders", false));
 
   trkQualityChange();
 }
@@ -198,6 +201,7 @@ void TMainForm::SaveSettings() {
   const ResizeSettings resize = CurrentSettings();
   ini.WriteString(kSettings, "cmbFormat", ChoiceWord(resize.Format));
   ini.WriteString(kSettings, "cmbMetadata", ChoiceWord(resize.Metadata));
+  ini.WriteBool(kSettings, "chkIncludeSubfolders", chkIncludeSubfolders->isChecked());
   ini.WriteString(kSettings, "LastPath", edtPath->text().toStdString());
 }
 

@@ -17,8 +17,9 @@ TRunQueue::TRunQueue(RunPlan plan, std::function<void()> ready)
   for (size_t i = 0; i < count; ++i) {
     // Names that could meet ("cat.jpg", "cat (2).jpg") run in order, so the numbers a run
     // gives do not depend on timing.
+    const RunSource& source = plan_.Sources[i];
     const std::string name =
-        NameFamily(OutputName(plan_.Settings, plan_.Sources[i], plan_.OutputFolder));
+        NameFamily(OutputName(plan_.Settings, source.Path, source.OutputFolder));
     auto [it, fresh] = lastOfName.emplace(name, i);
     if (!fresh) {
       sameNameBefore_[i] = static_cast<long>(it->second);
@@ -93,7 +94,8 @@ void TRunQueue::Work() {
 
 RunPicture TRunQueue::Convert(size_t index) {
   RunPicture picture;
-  picture.Source = plan_.Sources[index];
+  const RunSource& source = plan_.Sources[index];
+  picture.Source = source.Path;
   auto record = [&picture](RunEvent::Kind kind, const std::string& text) {
     picture.Events.push_back({kind, text});
   };
@@ -114,8 +116,8 @@ RunPicture TRunQueue::Convert(size_t index) {
     };
   }
   try {
-    picture.Result = plan_.Convert(plan_.Settings, picture.Source, plan_.OutputFolder, loaded,
-                                   hooks, resampleThreads_, &outputs_);
+    picture.Result = plan_.Convert(plan_.Settings, source.Path, source.OutputFolder, loaded, hooks,
+                                   resampleThreads_, &outputs_);
   } catch (const std::exception& error) {
     record(RunEvent::Kind::LogLine, kLogCannotResize + picture.Source + " (" + error.what() + ")");
     picture.Result = ConvertResult{};

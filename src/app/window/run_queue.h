@@ -40,10 +40,16 @@ struct RunPicture {
   PreviewSource Preview;              // its drawing, when the preview follows the run
 };
 
+// A picture of the run and the folder its output goes to: Output/ of the folder listed,
+// and below it the picture's own subfolder when the list includes subfolders.
+struct RunSource {
+  std::string Path;
+  std::string OutputFolder;
+};
+
 struct RunPlan {
   ResizeSettings Settings;  // taken once, at the run's start
-  std::string OutputFolder;
-  std::vector<std::string> Sources;
+  std::vector<RunSource> Sources;
   int Threads = 1;  // threads in all, shared as velora-resize shares them
   ConvertFunction Convert;
   std::optional<PreviewFrame> Preview;  // set when the preview follows the run

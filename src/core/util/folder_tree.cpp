@@ -14,11 +14,13 @@ namespace {
 
 class TreeReader {
  public:
-  TreeReader(const NameFilter& wanted, const NameOrder& before, FolderTree& tree)
-      : wanted_(wanted), before_(before), tree_(tree) {}
+  TreeReader(const NameFilter& wanted, const NameOrder& before, FolderTree& tree,
+             const std::atomic<bool>* stop)
+      : wanted_(wanted), before_(before), tree_(tree), stop_(stop) {}
 
   // Reads one folder (`relative` is "" or ends in "/") and then its subfolders.
   bool Read(const std::string& full, const std::string& relative) {
+    if (stop_ && stop_->load(std::memory_order_relaxed)) return true;
     DIR* dir = ::opendir(full.c_str());
     if (!dir) return false;
     struct stat self {};
@@ -77,16 +79,17 @@ class TreeReader {
   const NameFilter& wanted_;
   const NameOrder& before_;
   FolderTree& tree_;
+  const std::atomic<bool>* stop_;
   std::set<std::pair<dev_t, ino_t>> seen_;
 };
 
 }  // namespace
 
 bool ReadFolderTree(const std::string& folder, const NameFilter& wanted, const NameOrder& before,
-                    FolderTree& tree) {
+                    FolderTree& tree, const std::atomic<bool>* stop) {
   std::string top = folder;
   while (top.size() > 1 && top.back() == '/') top.pop_back();
-  TreeReader reader(wanted, before, tree);
+  TreeReader reader(wanted, before, tree, stop);
   return reader.Read(top, "");
 }
 

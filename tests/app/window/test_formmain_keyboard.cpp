@@ -57,9 +57,11 @@ TEST_F(MainFormTest, TabWalksEachPageFromTheTopLeftToTheBottomRight) {
   AddPicture("a.bmp", 4, 4);
   TMainForm& f = ReadyForm();
   std::vector<std::string> resizer = {
-      "edtPath",   "btnBrowse",       "FilterCombo", "FileList",  "btnRefresh",   "btnSellAll",
-      "btnInvert", "PageControlTabs", "trkQuality",  "cmbFormat", "radXDecrease", "chkNeverEnlarge",
-      "spnRound",  "spnZecimal",      "btnStart",    "btnAbort",  "btnResult"};
+      "edtPath",         "btnBrowse",  "FilterCombo", "chkIncludeSubfolders",
+      "FileList",        "btnRefresh", "btnSellAll",  "btnInvert",
+      "PageControlTabs", "trkQuality", "cmbFormat",   "radXDecrease",
+      "chkNeverEnlarge", "spnRound",   "spnZecimal",  "btnStart",
+      "btnAbort",        "btnResult"};
   // A button that is disabled now (such as "Abort" outside a run) cannot take the focus.
   std::erase_if(resizer, [&](const std::string& name) {
     return !f.findChild<QWidget*>(QString::fromStdString(name))->isEnabled();
@@ -67,12 +69,29 @@ TEST_F(MainFormTest, TabWalksEachPageFromTheTopLeftToTheBottomRight) {
   EXPECT_EQ(TabWalk(f, f.edtPath), resizer);
 
   f.PageControl->SetActivePageIndex(2);
-  const std::vector<std::string> settings = {
-      "PageControlTabs", "btnDesktopShortcut", "chkAutoStartUp", "radHintsOff", "spnHideHint",
-      "chkSkins",        "chkSounds",          "chkTrayIcon",    "spnOpacity",  "chkProtect",
-      "chkPreview",      "cmbResampleQ",       "chkAddFltName",  "cmbMetadata", "chkOverwrite",
-      "edtPath",         "btnBrowse",          "FilterCombo",    "FileList",    "btnRefresh",
-      "btnSellAll",      "btnInvert"};
+  const std::vector<std::string> settings = {"PageControlTabs",
+                                             "btnDesktopShortcut",
+                                             "chkAutoStartUp",
+                                             "radHintsOff",
+                                             "spnHideHint",
+                                             "chkSkins",
+                                             "chkSounds",
+                                             "chkTrayIcon",
+                                             "spnOpacity",
+                                             "chkProtect",
+                                             "chkPreview",
+                                             "cmbResampleQ",
+                                             "chkAddFltName",
+                                             "cmbMetadata",
+                                             "chkOverwrite",
+                                             "edtPath",
+                                             "btnBrowse",
+                                             "FilterCombo",
+                                             "chkIncludeSubfolders",
+                                             "FileList",
+                                             "btnRefresh",
+                                             "btnSellAll",
+                                             "btnInvert"};
   EXPECT_EQ(TabWalk(f, f.PageControl->TabBar()), settings);
 }
 

@@ -260,11 +260,8 @@ TEST_F(MainFormTest, TheWindowWritesTheSameFilesAsTheCommandLine) {
   f.actStart->trigger();
 
   velora::test::TempDir cliOut;
-  const std::string cli = std::string(VELORA_BINARY_DIR) + "/src/cli/velora-resize";
-  const std::string command = "'" + cli +
-                              "' --mode width --side 101 --filter Lanczos3 --quality 83 --quiet "
-                              "--output '" +
-                              cliOut.Root() + "' '" + pictures.Root() + "'";
+  const std::string command =
+      CliCommand("--mode width --side 101 --filter Lanczos3 --quality 83", cliOut.Root());
   ASSERT_EQ(velora::test::RunCommand(command), 0) << command;
   for (const char* name : {"a.jpg", "b.jpg"}) {
     const std::string mine = velora::test::ReadFile(Folder() + "Output/" + name);
@@ -296,11 +293,10 @@ TEST_F(MainFormTest, TheBoxModeWritesTheSameFilesAsTheCommandLine) {
     f.actStart->trigger();
 
     velora::test::TempDir cliOut;
-    const std::string cli = std::string(VELORA_BINARY_DIR) + "/src/cli/velora-resize";
-    const std::string command = "'" + cli + "' --mode fit --width " + std::to_string(c.width) +
-                                " --height " + std::to_string(c.height) +
-                                (c.neverEnlarge ? " --no-enlarge" : "") + " --quiet --output '" +
-                                cliOut.Root() + "' '" + pictures.Root() + "'";
+    const std::string command =
+        CliCommand("--mode fit --width " + std::to_string(c.width) + " --height " +
+                       std::to_string(c.height) + (c.neverEnlarge ? " --no-enlarge" : ""),
+                   cliOut.Root());
     ASSERT_EQ(velora::test::RunCommand(command), 0) << command;
     for (const auto& [name, size] : {std::pair{"a.jpg", c.a}, std::pair{"b.jpg", c.b}}) {
       const std::string path = Folder() + "Output/" + name;

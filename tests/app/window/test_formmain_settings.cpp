@@ -203,6 +203,7 @@ TEST_F(MainFormTest, SavesEveryValueInItsSectionInOrder) {
                          "chkNeverEnlarge=0",
                          "cmbFormat=jpeg",
                          "cmbMetadata=none",
+                         "chkIncludeSubfolders=0",
                          "LastPath="};
   size_t at = 0;
   for (const char* piece : order) {
