@@ -29,9 +29,10 @@ std::string ShellQuoted(const std::string& text) {
 Outcome Resize(const TempDir& dir, const std::string& args, const std::string& cwd) {
   const std::string out = dir.Path(".stdout"), err = dir.Path(".stderr");
   Outcome o;
-  const std::string program = std::string(VELORA_BINARY_DIR) + "/src/cli/velora-resize";
-  o.status = RunCommand((cwd.empty() ? "" : "cd " + ShellQuoted(cwd) + " && ") + program + " " +
-                        args + " >" + out + " 2>" + err);
+  std::string command = cwd.empty() ? "" : "cd " + ShellQuoted(cwd) + " && ";
+  command += VELORA_BINARY_DIR;
+  command += "/src/cli/velora-resize " + args + " >" + out + " 2>" + err;
+  o.status = RunCommand(command);
   std::vector<std::string> lines = Lines(ReadFile(out));
   std::filesystem::remove(out);
   o.errors = ReadFile(err);

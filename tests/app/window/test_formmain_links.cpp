@@ -107,7 +107,8 @@ TEST(UserGuide, FoundBesideTheProgramInstalledOrBuilt) {
 }
 
 TEST(UserGuide, TheBuildMadeItFromTheProjectsText) {
-  const std::string guide = FindUserGuide(std::string(VELORA_BINARY_DIR) + "/src/app/");
+  const std::string build = VELORA_BINARY_DIR;
+  const std::string guide = FindUserGuide(build + "/src/app/");
   ASSERT_FALSE(guide.empty());
   const std::string page = velora::test::ReadFile(guide);
   EXPECT_NE(page.find("<title>Velora Image Resizer user guide</title>"), std::string::npos);

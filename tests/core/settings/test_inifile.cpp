@@ -176,7 +176,9 @@ TEST(IniFile, LongTextValuesAreReadCutTo2047Bytes) {
   ini.WriteString("Settings", "LastPath", longPath);
   EXPECT_EQ(ini.ReadString("Settings", "LastPath", ""), longPath.substr(0, 2047));
   // A two-byte character that would straddle the limit is left out whole.
-  ini.WriteString("Settings", "LastPath", std::string(2046, 'a') + "\xC3\xA9xyz");
+  std::string straddling(2046, 'a');
+  straddling += "\xC3\xA9xyz";
+  ini.WriteString("Settings", "LastPath", straddling);
   EXPECT_EQ(ini.ReadString("Settings", "LastPath", ""), std::string(2046, 'a'));
 }
 
