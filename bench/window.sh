@@ -3,7 +3,7 @@
 # shrunk by 2 (Mitchell, quality 74), ROUNDS rounds (default 5), medians. The window is
 # driven as a user drives it (folder, "Select all", F9) with "Show preview panel" on, as
 # after a first start, and reports the longest time its thread handled no events. Last,
-# one picture of 100 megapixels is opened by a double click, for the same stall figure.
+# one picture of 108 megapixels is opened by a double click, for the same stall figure.
 # Offscreen unless QT_QPA_PLATFORM is set (xvfb-run works as well).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,15 +39,16 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int(
 mj1=$(median "${j1[@]}") md=$(median "${dflt[@]}") mw=$(median "${win[@]}")
 ms_max=$(printf '%s\n' "${stall[@]}" | sort -n | tail -1)
 
-# One picture of 12000 x 8400 (a smooth field with noise, quality 90), opened alone.
-convert -size 12000x8400 gradient:navy-orange -attenuate 0.4 +noise Gaussian -quality 90 \
-  "$work/big/scan.jpg"
+# One picture of 12000 x 9000 (108 MP): the first photo magnified 3 times by velora-resize
+# (ImageMagick's default limits refuse to make a picture this large), opened alone.
+"$VELORA" --mode increase --factor 3.0 --filter Mitchell --quality 90 --output "$work/big" \
+  --quiet "$(ls "$work/photos"/*.jpg | head -1)" >/dev/null
 declare -a big_wall big_stall
 for round in $(seq 1 3); do
   rm -rf "$work/big/Output"
   read -r w s < <("$WINDOW" --preview --single "$work/big" decrease 2.0 2>/dev/null | figures)
   big_wall+=("$w") big_stall+=("$s")
-  echo "100 MP round $round: window $w ms (stall $s ms)" >&2
+  echo "108 MP round $round: window $w ms (stall $s ms)" >&2
 done
 
 echo "| run | ms per picture | to --jobs 1 | to default | longest stall ms |"
@@ -57,5 +58,5 @@ awk -v n="$count" -v a="$mj1" -v b="$md" -v c="$mw" -v s="$ms_max" 'BEGIN {
   printf "| velora-resize (default jobs) | %.0f | %.2f | 1.00 | |\n", b / n, b / a
   printf "| window batch, preview on | %.0f | %.2f | %.2f | %s (worst of the rounds) |\n", c / n, c / a, c / b, s
 }'
-printf '| window, one 100 MP picture | %s | | | %s (worst of 3) |\n' "$(median "${big_wall[@]}")" \
+printf '| window, one 108 MP picture | %s | | | %s (worst of 3) |\n' "$(median "${big_wall[@]}")" \
   "$(printf '%s\n' "${big_stall[@]}" | sort -n | tail -1)"

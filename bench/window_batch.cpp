@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "message: %s\n", text.c_str());
   });
 
+  // Whole, before the window's file list moves the current folder to the folder it shows.
+  const QString folder = QDir::current().absoluteFilePath(QString::fromStdString(args[0]));
   velora::app::TMainForm form;
   form.LateInit();
   form.btnAgreeClick();
@@ -99,9 +102,13 @@ int main(int argc, char** argv) {
   form.spnRound->SetValue(static_cast<int>(factor));
   form.spnZecimal->SetValue(static_cast<int>(factor * 10 + 0.5) % 10);
   form.chkPreview->setChecked(preview);
-  form.edtPath->setText(QString::fromStdString(args[0]));
+  form.edtPath->setText(folder);
   form.show();
   QApplication::processEvents();
+  if (form.FileList->count() == 0) {
+    std::fprintf(stderr, "velora-window-batch: no pictures in %s\n", args[0].c_str());
+    return 1;
+  }
 
   if (single) {
     form.FileList->setCurrentRow(0);
