@@ -68,6 +68,14 @@ void Unpack(const uint8_t* plane, int planeStride, int bits, DibSection& dib,
   }
 }
 
+// The side of the largest square picture of 3 bytes a pixel within kMaxPixelBytes.
+constexpr int SquareSide(uint64_t bytes) {
+  uint64_t side = 1;
+  while ((side + 1) * (side + 1) * 3 <= bytes) ++side;
+  return static_cast<int>(side);
+}
+constexpr int kMaxHeifSide = SquareSide(kMaxPixelBytes);
+
 }  // namespace
 
 const TGraphicClass& THeifPicture::Class() {
@@ -80,6 +88,11 @@ void THeifPicture::LoadFromStream(TStream& stream) {
   const std::vector<uint8_t> bytes = ReadRemaining(stream);
   const HeifPtr<heif_context> context(heif_context_alloc());
   if (!context) throw EOutOfMemory("Out of memory");
+  // The size checked below is the one the file declares for the picture; the tiles of a
+  // grid and what the decoder is told to decode can claim far more, and libheif allocates
+  // for them before any check of ours. Its own limit holds every image of the file to the
+  // side of the largest square picture the budget allows.
+  heif_context_set_maximum_image_size_limit(context.get(), kMaxHeifSide);
   Check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                    nullptr));
   heif_image_handle* rawHandle = nullptr;
